@@ -149,6 +149,13 @@ QString missingColumn(const QString& path, const QString& table, const QString& 
         .arg(shownPath(path), table, column);
 }
 
+// A value as libpq's "key=value" list takes it: quoted, so that a space or a quote in it cannot
+// start another parameter (a password among them). Qt's driver turns ';' into spaces.
+QString conninfoValue(QString value) {
+    value.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + value + u'\'';
+}
+
 // Where libpq is to connect, from a connection text in its URI form.
 struct ServerTarget {
     QString host;
@@ -160,17 +167,16 @@ struct ServerTarget {
 };
 
 ServerTarget serverTarget(const QString& text) {
+    AddressDb::refusePassword(text);
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid())
-        throw UserError(QStringLiteral("Строка подключения к серверу базы данных «%1» записана "
-                                       "неверно (%2).")
-                            .arg(text, url.errorString()));
+    if (!url.isValid()) {
+        const QString reason = url.errorString().simplified();
+        throw UserError(
+            QStringLiteral("Строка подключения к серверу базы данных «%1» записана "
+                           "неверно%2.")
+                .arg(text, reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
+    }
     QUrlQuery query(url);
-    // A password kept in the settings file would be readable by anyone who can read the file.
-    if (!url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password")))
-        throw UserError(QStringLiteral("В строке подключения к серверу базы данных не должно быть "
-                                       "пароля: его берут из файла ~/.pgpass или из переменной "
-                                       "окружения PGPASSWORD."));
     ServerTarget target;
     target.host = url.host(QUrl::FullyDecoded);
     target.port = url.port(-1);
@@ -187,7 +193,7 @@ ServerTarget serverTarget(const QString& text) {
         else if (key == u"user")
             target.user = value;
         else
-            target.options.append(key + u'=' + value);
+            target.options.append(key + u'=' + conninfoValue(value));
     }
     return target;
 }
@@ -293,6 +299,49 @@ QString serverFailureText(const QString& text, const QSqlError& error) {
 
 } // namespace
 
+bool AddressDb::holdsPassword(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (!isServerText(trimmed) && QFileInfo::exists(trimmed))
+        return false;
+    // libpq's own reading of the text, in either of its forms: "postgresql://user:secret@host/db",
+    // "...?password=secret" (its name encoded or not), "host=db password=secret".
+    char* failure = nullptr;
+    PQconninfoOption* options = PQconninfoParse(trimmed.toUtf8().constData(), &failure);
+    if (failure)
+        PQfreemem(failure);
+    if (options) {
+        bool held = false;
+        for (const PQconninfoOption* option = options; option->keyword; ++option) {
+            if (qstrcmp(option->keyword, "password") == 0 && option->val && *option->val)
+                held = true;
+        }
+        PQconninfoFree(options);
+        return held;
+    }
+    // A text libpq does not take (an unknown parameter beside the password, say) may still
+    // carry one.
+    if (isServerText(trimmed)) {
+        const QUrl url(trimmed);
+        if (!url.password(QUrl::FullyDecoded).isEmpty())
+            return true;
+        const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+        return std::any_of(items.cbegin(), items.cend(), [](const auto& item) {
+            return item.first == u"password" && !item.second.isEmpty();
+        });
+    }
+    static const QRegularExpression keyword(QStringLiteral("(^|\\s)password\\s*=\\s*[^\\s]"));
+    return keyword.match(trimmed).hasMatch();
+}
+
+void AddressDb::refusePassword(const QString& text) {
+    // A password kept in the settings file would be readable by anyone who can read the file;
+    // the message leaves the text out, so that it is not written anywhere either.
+    if (holdsPassword(text))
+        throw UserError(QStringLiteral("В строке подключения к серверу базы данных не должно быть "
+                                       "пароля: его берут из файла ~/.pgpass или из переменной "
+                                       "окружения PGPASSWORD."));
+}
+
 bool AddressDb::isServerText(const QString& target) {
     return target.startsWith(QLatin1String("postgresql://")) ||
            target.startsWith(QLatin1String("postgres://"));
@@ -392,6 +441,7 @@ AddressDb::~AddressDb() {
 }
 
 void AddressDb::open(const QString& path, const QStringList& tables, Access access) {
+    refusePassword(path);
     if (isServerText(path)) {
         openServer(path, tables, access);
         return;

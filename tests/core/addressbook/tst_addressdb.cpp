@@ -188,6 +188,8 @@ private slots:
     void serverFailureText();
     void twoWorkstations_data();
     void twoWorkstations();
+    void passwordInText_data();
+    void passwordInText();
 
 private:
     // A file, or on the server a database, made by the script; its path or connection text.
@@ -1131,6 +1133,7 @@ void TestAddressDb::serverOpen() {
     });
     const QString start = message.contains(u"%1"_s) ? message.arg(text) : message;
     QVERIFY2(message.isEmpty() ? error.isEmpty() : error.startsWith(start), qPrintable(error));
+    QVERIFY2(!error.contains(u"secret"_s), qPrintable(error));
     if (!message.isEmpty())
         return;
     // The tables of an empty database are those of the shipped file; an older one stays.
@@ -1287,6 +1290,50 @@ void TestAddressDb::twoWorkstations() {
                                     "from `table`)"_s),
                  QStringList{u"0"_s});
     }
+}
+
+void TestAddressDb::passwordInText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("URI, user and password")
+        << u"postgresql://anna:secret@db.office/addresses"_s << true;
+    QTest::newRow("URI, password among the parameters")
+        << u"postgresql://db.office/addresses?user=anna&password=secret"_s << true;
+    QTest::newRow("URI, password first") << u"postgres:///addresses?password=secret"_s << true;
+    QTest::newRow("URI, the parameter's name encoded")
+        << u"postgresql://db.office/addresses?pass%77ord=secret"_s << true;
+    QTest::newRow("URI, beside a parameter libpq does not know")
+        << u"postgresql://db.office/addresses?password=secret&colour=red"_s << true;
+    QTest::newRow("URI, not valid") << u"postgresql://anna:se cret@db office/addresses"_s << true;
+    QTest::newRow("key=value list")
+        << u"host=db.office dbname=addresses user=anna password=secret"_s << true;
+    QTest::newRow("key=value list, quoted with spaces")
+        << u"host=db.office password = 'top secret'"_s << true;
+    QTest::newRow("key=value list, beside a parameter libpq does not know")
+        << u"host=db.office colour=red password=secret"_s << true;
+    QTest::newRow("URI without password")
+        << u"postgresql://db.office/addresses?user=anna"_s << false;
+    QTest::newRow("URI, empty password") << u"postgresql://anna:@db.office/addresses"_s << false;
+    QTest::newRow("URI, password file")
+        << u"postgresql://db.office/addresses?passfile=/home/anna/.pgpass"_s << false;
+    QTest::newRow("URI, a parameter holding the word")
+        << u"postgresql://db.office/addresses?application_name=password%3Dsecret"_s << false;
+    QTest::newRow("a file's path") << u"/home/anna/password=1/Convert.mdb"_s << false;
+}
+
+// A password in a connection text, in any of the forms libpq reads, is found, and the text is
+// refused before anything is done with it, without being shown.
+void TestAddressDb::passwordInText() {
+    QFETCH(QString, text);
+    QFETCH(bool, held);
+    QCOMPARE(AddressDb::holdsPassword(text), held);
+    if (!held)
+        return;
+    AddressDb db;
+    const QString error = errorOf([&] { db.open(text); });
+    QCOMPARE(error, u"В строке подключения к серверу базы данных не должно быть пароля: его "
+                    "берут из файла ~/.pgpass или из переменной окружения PGPASSWORD."_s);
+    QVERIFY(!db.isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestAddressDb)
