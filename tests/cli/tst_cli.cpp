@@ -217,6 +217,16 @@ void CliTest::errors_data() {
     QTest::newRow("db copy into a file that is not there: nothing is made")
         << QStringList{"db", "copy", "--to", "%Fкопия.mdb"} << true << true << 1
         << "Файл базы данных «%Fкопия.mdb» не найден.";
+    // A password never leaves the command line: not to the settings, not to stderr.
+    QTest::newRow("a password in a key=value text")
+        << QStringList{"list", "recipients", "--database",
+                       "host=/nowhere dbname=addresses password=secret"}
+        << true << true << 1
+        << "В строке подключения к серверу базы данных не должно быть пароля: его берут из файла "
+           "~/.pgpass или из переменной окружения PGPASSWORD.";
+    QTest::newRow("db copy to a server's text with a password")
+        << QStringList{"db", "copy", "--to", "postgresql://anna:secret@db.office/addresses"} << true
+        << true << 1 << "В строке подключения к серверу базы данных не должно быть пароля";
     QTest::newRow("list without what")
         << QStringList{"list"} << true << true << 2 << "После list укажите, что вывести";
     QTest::newRow("print option to list")
@@ -243,6 +253,7 @@ void CliTest::errors() {
         runCli(withFolder(arguments, folder.appdir()) + QStringList{"--folder", folder.appdir()});
     QCOMPARE(result.status, status);
     QVERIFY2(result.err.contains(message.replace("%F", folder.appdir())), qPrintable(result.err));
+    QVERIFY2(!result.err.contains("secret"), qPrintable(result.err));
     QCOMPARE(result.out, QString());
     untouched.verify();
 }

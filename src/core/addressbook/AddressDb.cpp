@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -149,6 +150,13 @@ QString missingColumn(const QString& path, const QString& table, const QString& 
         .arg(shownPath(path), table, column);
 }
 
+// A value as libpq's "key=value" list takes it: quoted, so that a space or a quote in it cannot
+// start another parameter (a password among them). Qt's driver turns ';' into spaces.
+QString conninfoValue(QString value) {
+    value.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + value + u'\'';
+}
+
 // Where libpq is to connect, from a connection text in its URI form.
 struct ServerTarget {
     QString host;
@@ -160,17 +168,16 @@ struct ServerTarget {
 };
 
 ServerTarget serverTarget(const QString& text) {
+    AddressDb::refusePassword(text);
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid())
-        throw UserError(QStringLiteral("Строка подключения к серверу базы данных «%1» записана "
-                                       "неверно (%2).")
-                            .arg(text, url.errorString()));
+    if (!url.isValid()) {
+        const QString reason = url.errorString().simplified();
+        throw UserError(
+            QStringLiteral("Строка подключения к серверу базы данных «%1» записана "
+                           "неверно%2.")
+                .arg(text, reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
+    }
     QUrlQuery query(url);
-    // A password kept in the settings file would be readable by anyone who can read the file.
-    if (!url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password")))
-        throw UserError(QStringLiteral("В строке подключения к серверу базы данных не должно быть "
-                                       "пароля: его берут из файла ~/.pgpass или из переменной "
-                                       "окружения PGPASSWORD."));
     ServerTarget target;
     target.host = url.host(QUrl::FullyDecoded);
     target.port = url.port(-1);
@@ -187,27 +194,9 @@ ServerTarget serverTarget(const QString& text) {
         else if (key == u"user")
             target.user = value;
         else
-            target.options.append(key + u'=' + value);
+            target.options.append(key + u'=' + conninfoValue(value));
     }
     return target;
-}
-
-// The columns each table of the address book must have on a server; profile is left out, as
-// createcolumn() adds it to an address book from before profiles.
-const std::map<QString, QStringList>& serverColumns() {
-    static const std::map<QString, QStringList> columns{
-        {QStringLiteral("table"),
-         {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("komy"),
-          QStringLiteral("kyda"), QStringLiteral("intyda"), QStringLiteral("galka"),
-          QStringLiteral("groups")}},
-        {QStringLiteral("table2"),
-         {QStringLiteral("id"), QStringLiteral("otkogo"), QStringLiteral("otkyda"),
-          QStringLiteral("intyt"), QStringLiteral("default")}},
-        {QStringLiteral("groups"),
-         {QStringLiteral("id"), QStringLiteral("pname"), QStringLiteral("check")}},
-        {QStringLiteral("ticks"), {QStringLiteral("username"), QStringLiteral("id")}},
-    };
-    return columns;
 }
 
 // The server's announcements of changes, on the channel the tables' trigger uses.
@@ -228,9 +217,12 @@ PGconn* serverConnection(const QSqlDatabase& db) {
 // libpq reports a failure to connect by its text alone, without an SQLSTATE; the server's
 // part of it may be in Russian when the server speaks Russian.
 QString serverFailureText(const QString& text, const QSqlError& error) {
-    QString engine = error.databaseText().simplified();
+    // Qt's driver puts the SQLSTATE in brackets after libpq's text, and empty ones when libpq
+    // gave none (a session that ended, say): they say nothing.
+    static const QRegularExpression noCode(QStringLiteral("\\s*\\(\\s*\\)$"));
+    QString engine = error.databaseText().simplified().remove(noCode);
     if (engine.isEmpty())
-        engine = error.driverText().simplified();
+        engine = error.driverText().simplified().remove(noCode);
     const QString said = engine.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(engine);
     const QString code = error.nativeErrorCode();
     const auto says = [&engine](std::initializer_list<const char*> parts) {
@@ -291,7 +283,189 @@ QString serverFailureText(const QString& text, const QSqlError& error) {
     return QStringLiteral("Ошибка базы данных «%1»%2.").arg(text, said);
 }
 
+// What a column of the address book holds on a server.
+enum class ColumnKind { Integer, Text };
+
+struct ServerColumn {
+    QString name;
+    ColumnKind kind;
+    // profile is not required: createcolumn() adds it to an address book from before profiles.
+    bool required = true;
+};
+
+// The columns each table of the address book has on a server, with what they hold.
+const std::map<QString, std::vector<ServerColumn>>& serverColumns() {
+    using enum ColumnKind;
+    static const std::map<QString, std::vector<ServerColumn>> columns{
+        {QStringLiteral("table"),
+         {{QStringLiteral("id"), Integer},
+          {QStringLiteral("name"), Text},
+          {QStringLiteral("komy"), Text},
+          {QStringLiteral("kyda"), Text},
+          {QStringLiteral("intyda"), Integer},
+          {QStringLiteral("galka"), Integer},
+          {QStringLiteral("groups"), Text},
+          {QStringLiteral("profile"), Text, false}}},
+        {QStringLiteral("table2"),
+         {{QStringLiteral("id"), Integer},
+          {QStringLiteral("otkogo"), Text},
+          {QStringLiteral("otkyda"), Text},
+          {QStringLiteral("intyt"), Integer},
+          {QStringLiteral("default"), Integer}}},
+        {QStringLiteral("groups"),
+         {{QStringLiteral("id"), Integer},
+          {QStringLiteral("pname"), Text},
+          {QStringLiteral("check"), Integer}}},
+        {QStringLiteral("ticks"),
+         {{QStringLiteral("username"), Text}, {QStringLiteral("id"), Integer}}},
+    };
+    return columns;
+}
+
+// Whether a column of this type (as the server names it) holds what the program stores: any
+// width of integer, any text. A fixed-length text comes back padded, which the cursors allow for.
+bool holds(ColumnKind kind, const QString& type) {
+    if (kind == ColumnKind::Integer)
+        return type == u"integer" || type == u"bigint" || type == u"smallint";
+    return type == u"text" || type.startsWith(u"character varying") ||
+           type.startsWith(u"character");
+}
+
+// The tables of the address book a database has, each column with its type.
+using ServerTables = QHash<QString, QHash<QString, QString>>;
+
+// The catalogue rather than information_schema: it lists tables the role may not read as well,
+// and a refusal then names the missing right instead of the table.
+ServerTables serverTablesOf(const QSqlDatabase& db, const QString& text) {
+    ServerTables present;
+    QSqlQuery columns = runOn(
+        db, text,
+        QStringLiteral("select c.relname, a.attname, pg_catalog.format_type(a.atttypid, "
+                       "a.atttypmod) from pg_catalog.pg_class c join pg_catalog.pg_attribute a on "
+                       "a.attrelid = c.oid where c.relkind in ('r', 'p', 'v') and a.attnum > 0 and "
+                       "not a.attisdropped and pg_catalog.pg_table_is_visible(c.oid) and "
+                       "c.relname in ('table', 'table2', 'groups', 'ticks')"));
+    while (columns.next())
+        present[columns.value(0).toString()].insert(columns.value(1).toString(),
+                                                    columns.value(2).toString());
+    return present;
+}
+
+QString wrongType(const QString& text, const QString& table, const QString& column,
+                  const QString& type, ColumnKind kind) {
+    return QStringLiteral("В таблице «%2» базы данных «%1» поле «%3» имеет тип %4, а нужен %5.")
+        .arg(text, table, column, type,
+             kind == ColumnKind::Integer ? QStringLiteral("целочисленный (integer или bigint)")
+                                         : QStringLiteral("текстовый (text)"));
+}
+
+// Every table of the address book the database has must have our columns with what they hold,
+// or the program's writes, its triggers among them, would fail on it.
+void requireServerColumns(const QString& text, const ServerTables& present) {
+    for (const auto& [table, columns] : serverColumns()) {
+        const auto found = present.constFind(table);
+        if (found == present.cend())
+            continue;
+        for (const ServerColumn& column : columns) {
+            const auto type = found->constFind(column.name);
+            if (type == found->cend()) {
+                if (column.required)
+                    throw UserError(missingColumn(text, table, column.name));
+                continue;
+            }
+            if (!holds(column.kind, *type))
+                throw UserError(wrongType(text, table, column.name, *type, column.kind));
+        }
+    }
+}
+
+// Adds data/sharing-postgresql.sql to the address book, within the transaction open; throws on
+// the first failure. A ticks table made here is the recipients' table's peer: it gets the same
+// owner and the same rights, so that every role that works with the recipients can tick them,
+// and each role that can see the recipients starts with the ticks their shared column holds.
+void addSharingTables(const QSqlDatabase& db, const QString& text, bool ticksThere) {
+    for (const QString& statement : sqlStatements(QString::fromUtf16(serverSharing)))
+        runOn(db, text, statement);
+    if (ticksThere)
+        return;
+    const QString recipients = QStringLiteral("cast('\"table\"' as regclass)");
+    QSqlQuery owner =
+        runOn(db, text,
+              QStringLiteral("select pg_catalog.quote_ident(pg_catalog.pg_get_userbyid("
+                             "relowner)), pg_catalog.pg_get_userbyid(relowner) = "
+                             "current_user from pg_catalog.pg_class where oid = %1")
+                  .arg(recipients));
+    if (owner.next() && !owner.value(1).toBool())
+        runOn(db, text,
+              QStringLiteral("alter table ticks owner to %1").arg(owner.value(0).toString()));
+    QStringList grants;
+    QSqlQuery rights =
+        runOn(db, text,
+              QStringLiteral("select a.privilege_type, case when a.grantee = 0 then 'public' else "
+                             "pg_catalog.quote_ident(pg_catalog.pg_get_userbyid(a.grantee)) end, "
+                             "a.is_grantable from pg_catalog.pg_class c cross join "
+                             "pg_catalog.aclexplode(c.relacl) a where c.oid = %1 and a.grantee <> "
+                             "c.relowner")
+                  .arg(recipients));
+    while (rights.next())
+        grants.append(
+            QStringLiteral("grant %1 on ticks to %2%3")
+                .arg(rights.value(0).toString(), rights.value(1).toString(),
+                     rights.value(2).toBool() ? QStringLiteral(" with grant option") : QString()));
+    for (const QString& grant : std::as_const(grants))
+        runOn(db, text, grant);
+    runOn(db, text,
+          QStringLiteral("insert into ticks (username, id) select r.rolname, t.id from \"table\" t "
+                         "cross join pg_catalog.pg_roles r where coalesce(t.galka, 0) <> 0 and "
+                         "r.rolcanlogin and pg_catalog.has_table_privilege(r.oid, %1, 'select') "
+                         "on conflict do nothing")
+              .arg(recipients));
+}
+
 } // namespace
+
+bool AddressDb::holdsPassword(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (!isServerText(trimmed) && QFileInfo::exists(trimmed))
+        return false;
+    // libpq's own reading of the text, in either of its forms: "postgresql://user:secret@host/db",
+    // "...?password=secret" (its name encoded or not), "host=db password=secret".
+    char* failure = nullptr;
+    PQconninfoOption* options = PQconninfoParse(trimmed.toUtf8().constData(), &failure);
+    if (failure)
+        PQfreemem(failure);
+    if (options) {
+        bool held = false;
+        for (const PQconninfoOption* option = options; option->keyword; ++option) {
+            if (qstrcmp(option->keyword, "password") == 0 && option->val && *option->val)
+                held = true;
+        }
+        PQconninfoFree(options);
+        return held;
+    }
+    // A text libpq does not take (an unknown parameter beside the password, say) may still
+    // carry one.
+    if (isServerText(trimmed)) {
+        const QUrl url(trimmed);
+        if (!url.password(QUrl::FullyDecoded).isEmpty())
+            return true;
+        const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+        return std::any_of(items.cbegin(), items.cend(), [](const auto& item) {
+            return item.first == u"password" && !item.second.isEmpty();
+        });
+    }
+    static const QRegularExpression keyword(QStringLiteral("(^|\\s)password\\s*=\\s*[^\\s]"));
+    return keyword.match(trimmed).hasMatch();
+}
+
+void AddressDb::refusePassword(const QString& text) {
+    // A password kept in the settings file would be readable by anyone who can read the file;
+    // the message leaves the text out, so that it is not written anywhere either.
+    if (holdsPassword(text))
+        throw UserError(QStringLiteral("В строке подключения к серверу базы данных не должно быть "
+                                       "пароля: его берут из файла ~/.pgpass или из переменной "
+                                       "окружения PGPASSWORD."));
+}
 
 bool AddressDb::isServerText(const QString& target) {
     return target.startsWith(QLatin1String("postgresql://")) ||
@@ -392,6 +566,7 @@ AddressDb::~AddressDb() {
 }
 
 void AddressDb::open(const QString& path, const QStringList& tables, Access access) {
+    refusePassword(path);
     if (isServerText(path)) {
         openServer(path, tables, access);
         return;
@@ -491,52 +666,42 @@ void AddressDb::openServer(const QString& text, const QStringList& tables, Acces
             if (access == Access::ReadOnly)
                 runOn(db, text, QStringLiteral("set default_transaction_read_only = on"));
 
-            // The catalogue rather than information_schema: it lists tables the role may not
-            // read as well, and a refusal then names the missing right instead of the table.
-            QHash<QString, QStringList> present;
-            QSqlQuery columns = runOn(
-                db, text,
-                QStringLiteral("select c.relname, a.attname from pg_catalog.pg_class c join "
-                               "pg_catalog.pg_attribute a on a.attrelid = c.oid where c.relkind in "
-                               "('r', 'p', 'v') and a.attnum > 0 and not a.attisdropped and "
-                               "pg_catalog.pg_table_is_visible(c.oid) and c.relname in ('table', "
-                               "'table2', 'groups', 'ticks')"));
-            while (columns.next())
-                present[columns.value(0).toString()].append(columns.value(1).toString());
+            // The tables are looked at and changed in one transaction: nothing is changed before
+            // every check has passed, and every change stays or none does.
+            const bool mayChange = access != Access::ReadOnly;
+            if (mayChange)
+                runOn(db, text, QStringLiteral("begin"));
+            ServerTables present = serverTablesOf(db, text);
+            requireServerColumns(text, present);
             const bool empty =
                 std::none_of(addressTables().cbegin(), addressTables().cend(),
                              [&present](const QString& table) { return present.contains(table); });
-            if (empty && access != Access::ReadOnly) {
-                runOn(db, text, QStringLiteral("begin"));
-                try {
-                    for (const char16_t* script : {serverSchema, serverSharing}) {
-                        for (const QString& statement : sqlStatements(QString::fromUtf16(script)))
-                            runOn(db, text, statement);
-                    }
-                    runOn(db, text, QStringLiteral("commit"));
-                } catch (const UserError&) {
-                    db.rollback();
-                    throw;
-                }
-                for (const auto& [table, names] : serverColumns())
-                    present.insert(table, names);
-            }
-            for (const auto& [table, names] : serverColumns()) {
-                const auto found = present.constFind(table);
-                if (found == present.cend())
-                    continue;
-                for (const QString& column : names) {
-                    if (!found->contains(column))
-                        throw UserError(missingColumn(text, table, column));
-                }
+            bool changed = false;
+            if (empty && mayChange) {
+                for (const QString& statement : sqlStatements(QString::fromUtf16(serverSchema)))
+                    runOn(db, text, statement);
+                addSharingTables(db, text, false);
+                present = serverTablesOf(db, text);
+                changed = true;
             }
             for (const QString& table : tables) {
                 if (!present.contains(table))
                     throw UserError(missingTable(text, table));
             }
             if (present.contains(QStringLiteral("table")))
-                addSharing(db, text, present.contains(QStringLiteral("ticks")),
-                           access != Access::ReadOnly);
+                changed =
+                    addSharing(db, text, present.contains(QStringLiteral("ticks")), mayChange) ||
+                    changed;
+            // Without the tables just made there was nothing to share either.
+            if (empty)
+                m_beforeSchemaChanges = {false, false};
+            // A program that must leave the address book as it was unless it stores something
+            // (a copy, a trial import) keeps the changes open: its own transaction takes them
+            // over, and they go with it when it is rolled back.
+            if (changed && access == Access::ReadWriteAsIs)
+                m_schemaPending = true;
+            else if (mayChange)
+                runOn(db, text, QStringLiteral("commit"));
         } catch (const UserError&) {
             db.close();
             throw;
@@ -547,7 +712,7 @@ void AddressDb::openServer(const QString& text, const QStringList& tables, Acces
     ++m_changes.opened;
 }
 
-void AddressDb::addSharing(const QSqlDatabase& db, const QString& text, bool ticks, bool mayAdd) {
+bool AddressDb::addSharing(const QSqlDatabase& db, const QString& text, bool ticks, bool mayAdd) {
     const auto announced = [&db, &text] {
         QSqlQuery triggers = runOn(
             db, text,
@@ -559,29 +724,25 @@ void AddressDb::addSharing(const QSqlDatabase& db, const QString& text, bool tic
     };
     m_personalTicks = ticks;
     m_announced = announced();
+    m_beforeSchemaChanges = {m_personalTicks, m_announced};
+    bool added = false;
     if ((!m_personalTicks || !m_announced) && mayAdd) {
         // Only the tables' owner may add triggers: for anyone else the address book stays
         // as it is, its ticks shared and its changes seen only by reading.
-        QSqlDatabase connection = db;
-        if (connection.transaction()) {
-            QSqlQuery query(connection);
-            bool added = true;
-            for (const QString& statement : sqlStatements(QString::fromUtf16(serverSharing))) {
-                if (!query.exec(statement)) {
-                    added = false;
-                    break;
-                }
-            }
-            if (added && connection.commit()) {
-                m_personalTicks = true;
-                m_announced = true;
-            } else {
-                connection.rollback();
-            }
+        runOn(db, text, QStringLiteral("savepoint envalo_sharing"));
+        try {
+            addSharingTables(db, text, m_personalTicks);
+            runOn(db, text, QStringLiteral("release savepoint envalo_sharing"));
+            m_personalTicks = true;
+            m_announced = true;
+            added = true;
+        } catch (const UserError&) {
+            runOn(db, text, QStringLiteral("rollback to savepoint envalo_sharing"));
         }
     }
     if (m_announced)
         runOn(db, text, QStringLiteral("listen %1").arg(announcementChannel));
+    return added;
 }
 
 QSqlDatabase AddressDb::connection(const QString& driver) {
@@ -611,7 +772,7 @@ void AddressDb::setBusyTimeout(int milliseconds) {
 }
 
 QSqlQuery AddressDb::run(const QString& sql, const QVariantList& values) {
-    if (!onServer() || m_transactions == 0)
+    if (!onServer())
         return runOn(database(), m_path, sql, values);
     const QSqlDatabase db = database();
     requireOpen(db);
@@ -619,8 +780,9 @@ QSqlQuery AddressDb::run(const QString& sql, const QVariantList& values) {
     if (!execOn(query, sql, values)) {
         const QString failure = failureText(m_path, query.lastError());
         // A server refuses everything but the rollback in a transaction that failed, freeing
-        // the statement included.
-        m_failedStatements.push_back(std::move(query));
+        // the statement included; and one whose session ended frees nothing.
+        if (m_transactions > 0 || m_schemaPending || !values.isEmpty())
+            m_failedStatements.push_back(std::move(query));
         throw UserError(failure);
     }
     return query;
@@ -630,11 +792,25 @@ void AddressDb::fail(const QSqlError& error) const {
     throw UserError(failureText(m_path, error));
 }
 
+bool AddressDb::serverSessionGone() const {
+    return onServer() && QSqlDatabase::contains(m_connectionName) && !isOpen();
+}
+
+bool AddressDb::sessionEnded() const {
+    return serverSessionGone() && openOnServer().contains(m_connectionName);
+}
+
 void AddressDb::close() {
-    // Kept statements belong to the connection and end with it.
+    // Kept statements belong to the connection and end with it. Qt's driver frees each one on
+    // the server as it is let go of, and says on stderr that it could not once the session has
+    // ended, though the server freed them with the session; without the driver it sends
+    // nothing.
+    if (serverSessionGone())
+        QSqlDatabase::removeDatabase(m_connectionName);
     m_statements.clear();
     m_failedStatements.clear();
     m_transactions = 0;
+    m_schemaPending = false;
     m_personalTicks = false;
     m_announced = false;
     m_announcements.clear();
@@ -770,8 +946,12 @@ bool AddressDb::personalTicks(const QString& table) const {
 // when another program wrote meanwhile. A server locks row by row as they are written.
 AddressDb::Transaction::Transaction(AddressDb& db) : m_db(db) {
     m_inner = m_db.m_transactions > 0;
-    if (!m_inner)
+    if (!m_inner && m_db.m_schemaPending) {
+        m_db.m_schemaPending = false;
+        m_schema = true;
+    } else if (!m_inner) {
         m_db.run(m_db.onServer() ? QStringLiteral("begin") : QStringLiteral("begin immediate"));
+    }
     ++m_db.m_transactions;
 }
 
@@ -782,10 +962,18 @@ AddressDb::Transaction::~Transaction() {
         return;
     // Undoes writes that cursors already hold.
     ++m_db.m_changes.writes;
-    QSqlDatabase db = m_db.database();
-    if (db.isOpen())
-        db.rollback();
-    m_db.m_failedStatements.clear();
+    if (m_schema)
+        std::tie(m_db.m_personalTicks, m_db.m_announced) = m_db.m_beforeSchemaChanges;
+    bool open = false;
+    {
+        QSqlDatabase db = m_db.database();
+        open = db.isOpen();
+        if (open)
+            db.rollback();
+    }
+    // On a session that ended they wait for close(), which lets them go without a word.
+    if (open)
+        m_db.m_failedStatements.clear();
 }
 
 void AddressDb::Transaction::commit() {
@@ -968,28 +1156,31 @@ std::vector<TableCursor::Kept> TableCursor::serverKeptValues(const QStringList& 
     const QSqlDatabase db = m_db.database();
     // A trigger other than the announcement of changes and the forgetting of deleted
     // recipients' ticks, or a rule, may store something else than what was written.
+    // The table's name as a literal rather than a bound value: a statement Qt's driver prepares
+    // is freed on the server as it is let go of, which fails when the session has just ended.
+    const QString relation = QStringLiteral("cast('%1' as regclass)")
+                                 .arg(m_db.quoted(m_table).replace(u'\'', QStringLiteral("''")));
     QSqlQuery others(db);
     others.setForwardOnly(true);
-    if (!others.prepare(QStringLiteral(
-            "with c as (select cast(? as regclass) as oid) select (select count(*) from "
-            "pg_catalog.pg_trigger t, c where t.tgrelid = c.oid and not t.tgisinternal and "
-            "t.tgname not in ('envalo_changed', 'envalo_forget_ticks')) + (select count(*) "
-            "from pg_catalog.pg_rewrite r, c "
-            "where r.ev_class = c.oid)")))
-        return {};
-    others.addBindValue(m_db.quoted(m_table));
-    if (!others.exec() || !others.next() || others.value(0).toLongLong() != 0)
+    if (!others.exec(
+            QStringLiteral(
+                "with c as (select %1 as oid) select (select count(*) from "
+                "pg_catalog.pg_trigger t, c where t.tgrelid = c.oid and not t.tgisinternal and "
+                "t.tgname not in ('envalo_changed', 'envalo_forget_ticks')) + (select count(*) "
+                "from pg_catalog.pg_rewrite r, c "
+                "where r.ev_class = c.oid)")
+                .arg(relation)) ||
+        !others.next() || others.value(0).toLongLong() != 0)
         return {};
 
     QSqlQuery info(db);
     info.setForwardOnly(true);
-    if (!info.prepare(QStringLiteral(
-            "select attname, pg_catalog.format_type(atttypid, atttypmod), attnotnull, "
-            "attgenerated <> '' from pg_catalog.pg_attribute where attrelid = cast(? as "
-            "regclass) and attnum > 0 and not attisdropped")))
-        return {};
-    info.addBindValue(m_db.quoted(m_table));
-    if (!info.exec())
+    if (!info.exec(QStringLiteral(
+                       "select attname, pg_catalog.format_type(atttypid, atttypmod), attnotnull, "
+                       "attgenerated <> '' from pg_catalog.pg_attribute where attrelid = %1 and "
+                       "attnum > 0 "
+                       "and not attisdropped")
+                       .arg(relation)))
         return {};
     std::vector<Kept> kept(size_t(columns.size()), Kept::Unsure);
     int described = 0;

@@ -120,6 +120,26 @@ QStringList otherProgram(const QString& path, const QString& sql) {
     return values;
 }
 
+// The first column of a query's rows, through a connection of the test's own to the server:
+// for a database the program refuses to open.
+QStringList onCatalogue(const QString& text, const QString& sql) {
+    const QString name = u"test catalogue"_s;
+    QStringList values;
+    QString failure;
+    {
+        QSqlDatabase db = serverConnection(name, text);
+        QSqlQuery query(db);
+        if (!query.exec(sql))
+            failure = query.lastError().text();
+        while (query.next())
+            values.append(query.value(0).toString());
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!failure.isEmpty())
+        throw UserError(failure);
+    return values;
+}
+
 QStringList names(const QString& path) {
     return otherProgram(path, u"select name from `table` order by id"_s);
 }
@@ -188,6 +208,10 @@ private slots:
     void serverFailureText();
     void twoWorkstations_data();
     void twoWorkstations();
+    void passwordInText_data();
+    void passwordInText();
+    void ownersUpgrade_data();
+    void ownersUpgrade();
 
 private:
     // A file, or on the server a database, made by the script; its path or connection text.
@@ -205,6 +229,7 @@ private:
     QStringList m_databases;
     QString m_reader;
     QString m_clerk;
+    QString m_office;
 };
 
 void TestAddressDb::initTestCase() {
@@ -219,6 +244,9 @@ void TestAddressDb::initTestCase() {
     onAdmin(u"create role %1 login"_s.arg(m_reader));
     m_clerk = u"envalo_t%1_clerk"_s.arg(QCoreApplication::applicationPid());
     onAdmin(u"create role %1 login"_s.arg(m_clerk));
+    // A group role, as an office may grant the rights to all its people at once.
+    m_office = u"envalo_t%1_office"_s.arg(QCoreApplication::applicationPid());
+    onAdmin(u"create role %1 nologin"_s.arg(m_office));
 }
 
 void TestAddressDb::cleanupTestCase() {
@@ -226,7 +254,7 @@ void TestAddressDb::cleanupTestCase() {
         return;
     for (const QString& database : std::as_const(m_databases))
         onAdmin(u"drop database if exists %1 with (force)"_s.arg(database));
-    for (const QString& role : {m_reader, m_clerk}) {
+    for (const QString& role : {m_reader, m_clerk, m_office}) {
         if (!role.isEmpty())
             onAdmin(u"drop role if exists %1"_s.arg(role));
     }
@@ -817,14 +845,8 @@ void TestAddressDb::serverSessionEnds() {
     if (!onServer())
         QSKIP("A session of the server's own; a file has none");
     QFETCH(QString, when);
-    // Qt's driver warns as it fails to free its prepared statements on the ended session.
-    static QtMessageHandler passOn = nullptr;
-    passOn = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (!message.startsWith(u"Unable to free statement: "_s))
-                passOn(type, context, message);
-        });
-    const auto restore = qScopeGuard([] { qInstallMessageHandler(passOn); });
+    // Every warning fails the test (init()): Qt's driver, freeing its prepared statements on a
+    // session that ended, would say so on stderr.
     const QString text = makeDb(schema() + recipients({u"Петров"_s, u"Сидоров"_s}));
     AddressDb db;
     db.open(text);
@@ -1106,6 +1128,35 @@ void TestAddressDb::serverOpen_data() {
            "~/.pgpass или из переменной окружения PGPASSWORD."_s;
     QTest::newRow("no rights on the table")
         << schema() << u"reader"_s << u"Нет прав на работу с базой данных «%1» ("_s;
+    // Tables of another program that happen to have our names: refused before our triggers,
+    // which would break their own deletes, are added to them.
+    const QString older = u"create table `table` (id integer primary key, name text, komy text, "
+                          "kyda text, intyda integer, galka integer, `groups` text);"_s;
+    QTest::newRow("look-alike: text ids")
+        << QString(older).replace(u"id integer primary key"_s, u"id text primary key"_s)
+        << QString()
+        << u"В таблице «table» базы данных «%1» поле «id» имеет тип text, а нужен "
+           "целочисленный (integer или bigint)."_s;
+    QTest::newRow("look-alike: yes/no ticks")
+        << QString(older).replace(u"galka integer"_s, u"galka boolean"_s) << QString()
+        << u"В таблице «table» базы данных «%1» поле «galka» имеет тип boolean, а нужен "
+           "целочисленный (integer или bigint)."_s;
+    QTest::newRow("look-alike: numbered groups")
+        << older + u"create table `groups` (id integer primary key, pname integer, `check` "
+                   "integer);"_s
+        << QString()
+        << u"В таблице «groups» базы данных «%1» поле «pname» имеет тип integer, а нужен "
+           "текстовый (text)."_s;
+    QTest::newRow("older table with a profile of numbers")
+        << QString(older).replace(u"`groups` text"_s, u"`groups` text, profile integer"_s)
+        << QString()
+        << u"В таблице «table» базы данных «%1» поле «profile» имеет тип integer, а нужен "
+           "текстовый (text)."_s;
+    QTest::newRow("varying and fixed texts, small numbers")
+        << u"create table `table` (id bigint primary key, name character varying(80), komy text, "
+           u"kyda "
+           "text, intyda smallint, galka integer, `groups` character(20));"_s
+        << QString() << QString();
 }
 
 void TestAddressDb::serverOpen() {
@@ -1131,8 +1182,16 @@ void TestAddressDb::serverOpen() {
     });
     const QString start = message.contains(u"%1"_s) ? message.arg(text) : message;
     QVERIFY2(message.isEmpty() ? error.isEmpty() : error.startsWith(start), qPrintable(error));
-    if (!message.isEmpty())
+    QVERIFY2(!error.contains(u"secret"_s), qPrintable(error));
+    if (!message.isEmpty()) {
+        // Refused before anything was changed.
+        if (change.isEmpty())
+            QCOMPARE(onCatalogue(text, u"select (select count(*) from pg_catalog.pg_trigger "
+                                       "where tgname like 'envalo%') + (select count(*) from "
+                                       "pg_catalog.pg_class where relname = 'ticks')"_s),
+                     QStringList{u"0"_s});
         return;
+    }
     // The tables of an empty database are those of the shipped file; an older one stays.
     const QStringList columns = otherProgram(
         text, u"select table_name || '.' || column_name from information_schema.columns where "
@@ -1141,7 +1200,8 @@ void TestAddressDb::serverOpen() {
                             "table.intyda", "table.galka", "table.groups"};
     const QStringList ticks{"ticks.username", "ticks.id"};
     if (!script.isEmpty()) {
-        QCOMPARE(columns, older);
+        if (script.contains(u"intyda integer"_s))
+            QCOMPARE(columns, older);
         return;
     }
     const QStringList all = QStringList{"groups.id", "groups.pname", "groups.check"} + older +
@@ -1203,6 +1263,13 @@ void TestAddressDb::serverFailureText_data() {
         << u"no connection to the server"_s << QString() << false << ended;
     QTest::newRow("network broke") << u"could not receive data from server: Connection timed out"_s
                                    << u"08006"_s << false << ended;
+    // Qt's driver adds the SQLSTATE in brackets, empty ones when libpq gave none.
+    QTest::newRow("server stopped, as Qt's driver gives it")
+        << u"server closed the connection unexpectedly\n\tThis probably means the server "
+           "terminated abnormally\n\tbefore or while processing the request.\n()"_s
+        << QString() << false << ended;
+    QTest::newRow("nothing said but Qt's brackets: the driver's words instead")
+        << u"()"_s << QString() << false << u"Ошибка базы данных «%1» (Unable to create query)."_s;
 }
 
 void TestAddressDb::serverFailureText() {
@@ -1216,6 +1283,8 @@ void TestAddressDb::serverFailureText() {
                         connecting ? QSqlError::ConnectionError : QSqlError::StatementError, code));
     const QString start = message.contains(u"%1"_s) ? message.arg(text) : message;
     QVERIFY2(failure.startsWith(start), qPrintable(failure));
+    // A reason in brackets says something or is not there.
+    QVERIFY2(!failure.contains(QRegularExpression(u"\\(\\s*\\)"_s)), qPrintable(failure));
 }
 
 void TestAddressDb::twoWorkstations_data() {
@@ -1287,6 +1356,119 @@ void TestAddressDb::twoWorkstations() {
                                     "from `table`)"_s),
                  QStringList{u"0"_s});
     }
+}
+
+void TestAddressDb::passwordInText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("URI, user and password")
+        << u"postgresql://anna:secret@db.office/addresses"_s << true;
+    QTest::newRow("URI, password among the parameters")
+        << u"postgresql://db.office/addresses?user=anna&password=secret"_s << true;
+    QTest::newRow("URI, password first") << u"postgres:///addresses?password=secret"_s << true;
+    QTest::newRow("URI, the parameter's name encoded")
+        << u"postgresql://db.office/addresses?pass%77ord=secret"_s << true;
+    QTest::newRow("URI, beside a parameter libpq does not know")
+        << u"postgresql://db.office/addresses?password=secret&colour=red"_s << true;
+    QTest::newRow("URI, not valid") << u"postgresql://anna:se cret@db office/addresses"_s << true;
+    QTest::newRow("key=value list")
+        << u"host=db.office dbname=addresses user=anna password=secret"_s << true;
+    QTest::newRow("key=value list, quoted with spaces")
+        << u"host=db.office password = 'top secret'"_s << true;
+    QTest::newRow("key=value list, beside a parameter libpq does not know")
+        << u"host=db.office colour=red password=secret"_s << true;
+    QTest::newRow("URI without password")
+        << u"postgresql://db.office/addresses?user=anna"_s << false;
+    QTest::newRow("URI, empty password") << u"postgresql://anna:@db.office/addresses"_s << false;
+    QTest::newRow("URI, password file")
+        << u"postgresql://db.office/addresses?passfile=/home/anna/.pgpass"_s << false;
+    QTest::newRow("URI, a parameter holding the word")
+        << u"postgresql://db.office/addresses?application_name=password%3Dsecret"_s << false;
+    QTest::newRow("a file's path") << u"/home/anna/password=1/Convert.mdb"_s << false;
+}
+
+// A password in a connection text, in any of the forms libpq reads, is found, and the text is
+// refused before anything is done with it, without being shown.
+void TestAddressDb::passwordInText() {
+    QFETCH(QString, text);
+    QFETCH(bool, held);
+    QCOMPARE(AddressDb::holdsPassword(text), held);
+    if (!held)
+        return;
+    AddressDb db;
+    const QString error = errorOf([&] { db.open(text); });
+    QCOMPARE(error, u"В строке подключения к серверу базы данных не должно быть пароля: его "
+                    "берут из файла ~/.pgpass или из переменной окружения PGPASSWORD."_s);
+    QVERIFY(!db.isOpen());
+}
+
+void TestAddressDb::ownersUpgrade_data() {
+    QTest::addColumn<bool>("toGroup"); // the rights given to a group the clerk is in
+    QTest::newRow("rights given to the person") << false;
+    QTest::newRow("rights given to the office's group") << true;
+}
+
+// An address book from before each person's ticks, with rights given as the README says (on the
+// tables there are, nothing by default): its owner opening it adds the ticks, and every person
+// keeps working and keeps the ticks the shared column held.
+void TestAddressDb::ownersUpgrade() {
+    if (!onServer())
+        QSKIP("Roles and rights are the server's own");
+    QFETCH(bool, toGroup);
+    const QString grantee = toGroup ? m_office : m_clerk;
+    const QString text = makeServerDb(
+        legacySchema +
+        u"insert into `table` (name, galka) values ('Петров', 1), ('Сидоров', 0), "
+        "('Орлов', NULL);\n"
+        "grant select, insert, update, delete on all tables in schema public to %1;\n"_s.arg(
+            grantee));
+    if (toGroup)
+        onAdmin(u"grant %1 to %2"_s.arg(m_office, m_clerk));
+    const auto revoke = qScopeGuard([&] {
+        if (toGroup)
+            onAdmin(u"revoke %1 from %2"_s.arg(m_office, m_clerk));
+    });
+    const QString clerkText = serverText(QUrl(text).path().mid(1), m_clerk);
+    const auto ticks = [](TableCursor& cursor) {
+        cursor.refresh();
+        QString flags;
+        for (cursor.first(); !cursor.eof(); cursor.next())
+            flags += QString::number(cursor.integer(u"galka"_s));
+        return flags;
+    };
+
+    AddressDb owner(u"owner"_s);
+    owner.open(text);
+    QVERIFY(owner.personalTicks(u"table"_s));
+    TableCursor ownerRows = openRecipients(owner);
+    QCOMPARE(ticks(ownerRows), u"100"_s);
+
+    // The ticks table has the rights the recipients' table has, for the same roles.
+    QCOMPARE(onCatalogue(text, u"select count(*) from (values ('select'), ('insert'), "
+                               "('update'), ('delete'), ('truncate')) p(p) where "
+                               "has_table_privilege('%1', 'ticks', p) <> "
+                               "has_table_privilege('%1', '\"table\"', p) or "
+                               "has_table_privilege('%2', 'ticks', p)"_s.arg(m_clerk, m_reader)),
+             QStringList{u"0"_s});
+    // The shared ticks went to the roles that can see them, and to no other.
+    QCOMPARE(onCatalogue(text, u"select count(*) from ticks where username = '%1'"_s.arg(m_reader)),
+             QStringList{u"0"_s});
+
+    AddressDb clerk(u"clerk"_s);
+    clerk.open(clerkText);
+    QVERIFY(clerk.personalTicks(u"table"_s));
+    TableCursor clerkRows = openRecipients(clerk);
+    QCOMPARE(ticks(clerkRows), u"100"_s);
+    QCOMPARE(clerkRows.setFlags(u"galka"_s, {u"Сидоров"_s}, true), 1);
+    QCOMPARE(clerkRows.setFlags(u"galka"_s, {u"Петров"_s}, false), 1);
+    QCOMPARE(ticks(clerkRows), u"010"_s);
+    QCOMPARE(ticks(ownerRows), u"100"_s);
+    // Deleting a recipient takes everybody's ticks of it, the clerk's delete too.
+    QVERIFY(clerkRows.locate(u"Сидоров"_s));
+    clerkRows.remove();
+    QCOMPARE(onCatalogue(text, u"select count(*) from ticks where id not in (select id from "
+                               "\"table\")"_s),
+             QStringList{u"0"_s});
 }
 
 QTEST_GUILESS_MAIN(TestAddressDb)

@@ -47,6 +47,9 @@ private slots:
     void theListsFollowTheAddressBookChosen();
     void anotherWorkstationsChangesAppear();
     void aServerSessionThatEndsIsToldAndChosenAgain();
+    void aPasswordIsNeverKept_data();
+    void aPasswordIsNeverKept();
+    void aServerThatRestartsIsToldAndConnectedAgain();
 };
 
 void AddressBookPlaceTest::aServerThatDoesNotAnswerIsKeptOnlyWhenAsked() {
@@ -170,6 +173,71 @@ void AddressBookPlaceTest::aServerSessionThatEndsIsToldAndChosenAgain() {
     QCOMPARE(recipientList(b.frm())->count(), 2);
     save("Иванову лично");
     QCOMPARE(server.column(komy).value(0).toString(), QString("Иванову лично"));
+    b.verifyNothingUnexpected();
+}
+
+void AddressBookPlaceTest::aPasswordIsNeverKept_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("URI, password among the parameters")
+        << "postgresql://127.0.0.1:1/адреса?user=office&password=secret";
+    QTest::newRow("URI, user and password") << "postgresql://office:secret@127.0.0.1:1/адреса";
+    QTest::newRow("key=value list") << "host=127.0.0.1 port=1 user=office password=secret";
+}
+
+// Whatever the user answers, a connection text with a password is not kept: the window says so
+// and stays open for the text to be mended.
+void AddressBookPlaceTest::aPasswordIsNeverKept() {
+    QFETCH(QString, text);
+    Book b;
+    // Were "Сохранить всё равно?" asked, the answer would be yes.
+    b.messages.answer(true);
+    b.chooseServer(text, "Button1");
+    QVERIFY(!b.keyStored());
+    QVERIFY(!b.folder.settingsBytes().contains("secret"));
+    QCOMPARE(b.messages.texts("question"), QStringList());
+    QCOMPARE(b.messages.texts("notice"),
+             QStringList{"В строке подключения к серверу базы данных не должно быть пароля: его "
+                         "берут из файла ~/.pgpass или из переменной окружения PGPASSWORD.\r\n"
+                         "Строка с паролем не сохраняется."});
+    b.messages.reset();
+    b.verifyNothingUnexpected();
+}
+
+// The server restarts under an idle window: it says that others' changes are no longer shown
+// and, on the user's word, connects again; asked once.
+void AddressBookPlaceTest::aServerThatRestartsIsToldAndConnectedAgain() {
+    const ServerDatabase server;
+    if (!server.available())
+        QSKIP(qPrintable(ServerDatabase::skipReason()));
+    server.runScript(TestFolder::shippedSchema() + TestFolder::sampleRows());
+    Book b;
+    b.chooseServer(server.text(), "Button1");
+    Tfrm& main = b.frm();
+    CheckList& lines = *recipientList(main);
+    QCOMPARE(lines.count(), 2);
+    const QString asked = QString("Связь с сервером базы данных «%1» прервалась: изменения, "
+                                  "сделанные на других рабочих местах, больше не показываются. "
+                                  "Подключиться к серверу заново?")
+                              .arg(server.text());
+
+    server.endOtherSessions();
+    b.messages.answer(true);
+    main.othersChangesStep();
+    QCOMPARE(b.messages.texts("question"), QStringList{asked});
+    AddressDb office(u"another workstation"_s);
+    office.open(server.text());
+    TableCursor theirs(office, u"table"_s, u"name"_s);
+    theirs.open();
+    theirs.insert({{u"name"_s, u"Орлов"_s}, {u"intyda"_s, 101000}});
+    main.othersChangesStep();
+    QCOMPARE(lines.count(), 3);
+
+    server.endOtherSessions();
+    b.messages.answer(false);
+    main.othersChangesStep();
+    main.othersChangesStep();
+    QCOMPARE(b.messages.texts("question"), (QStringList{asked, asked}));
+    QCOMPARE(lines.count(), 3);
     b.verifyNothingUnexpected();
 }
 
