@@ -172,6 +172,8 @@ private slots:
     void anAddressBookOnTheServer();
     void copyAddressBook_data();
     void copyAddressBook();
+    void copyFromAnAccessFile_data();
+    void copyFromAnAccessFile();
     void printsFromTheServer_data();
     void printsFromTheServer();
 };
@@ -238,6 +240,9 @@ void CliTest::errors_data() {
     QTest::newRow("db copy to a server's text with a password")
         << QStringList{"db", "copy", "--to", "postgresql://anna:secret@db.office/addresses"} << true
         << true << 1 << "В строке подключения к серверу базы данных не должно быть пароля";
+    QTest::newRow("db copy --to with --cp1251")
+        << QStringList{"db", "copy", "--to", "%Fa.mdb", "--cp1251"} << true << true << 2
+        << "Параметр --cp1251 — только для db copy --from.";
     QTest::newRow("list without what")
         << QStringList{"list"} << true << true << 2 << "После list укажите, что вывести";
     QTest::newRow("print option to list")
@@ -343,7 +348,7 @@ void CliTest::helpNamesEveryCommandAndOption() {
                              "--dry-run",   "--help",        "import ФАЙЛ", "export ФАЙЛ",
                              "--senders",   "--format",      "--map",       "--duplicates",
                              "--encoding",  "Примеры:",      "db copy",     "--to",
-                             "--from",      "--replace"})
+                             "--from",      "--replace",     "--cp1251",    "Microsoft Access"})
         QVERIFY2(result.out.contains(QString::fromUtf8(word)), word);
 }
 
@@ -952,6 +957,99 @@ void CliTest::copyAddressBook() {
         QCOMPARE(records(copy, false), records(folder, false));
         QCOMPARE(records(copy, true), records(folder, true));
     }
+}
+
+void CliTest::copyFromAnAccessFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("cutAt");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("onServer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    const QString copied = "Скопировано из «%A»: получателей 503, отправителей 1, групп 2.\n";
+    QTest::newRow("--from a Jet 4 .mdb into the file")
+        << "Convert_V2000.mdb" << qint64(-1) << QStringList{"--from", "%A", "--replace"} << false
+        << 0 << copied;
+    QTest::newRow("--from an ACE .accdb into the file")
+        << "Convert_V2010.accdb" << qint64(-1) << QStringList{"--from", "%A", "--replace"} << false
+        << 0 << copied;
+    QTest::newRow("--from an Access file into the server")
+        << "Convert_V2003.mdb" << qint64(-1) << QStringList{"--from", "%A"} << true << 0 << copied;
+    QTest::newRow("--from an Access file into a folder with records")
+        << "Convert_V2000.mdb" << qint64(-1) << QStringList{"--from", "%A"} << false << 1
+        << "В адресной книге «%FConvert.mdb» уже есть записи: получателей 2, отправителей 1, "
+           "групп 0. Чтобы заменить их копией, добавьте --replace.\n";
+    QTest::newRow("--from a damaged Access file")
+        << "Convert_V2000.mdb" << qint64(49 * 4096) << QStringList{"--from", "%A", "--replace"}
+        << false << 1
+        << "Файл базы данных Microsoft Access «%A» повреждён или обрезан (в таблице «table» "
+           "прочитано записей 248 из 503).\n";
+    QTest::newRow("--from an Access file without the address book's tables")
+        << "emptyJet4.mdb" << qint64(-1) << QStringList{"--from", "%A", "--replace"} << false << 1
+        << "В файле базы данных Microsoft Access «%A» нет таблицы «table».\n";
+    QTest::newRow("--to an Access file")
+        << "Convert_V2000.mdb" << qint64(-1) << QStringList{"--to", "%A"} << false << 1
+        << "Файл «%A» — база данных Microsoft Access: программа не записывает такие файлы. "
+           "Копируйте в файл SQLite или в базу данных на сервере.\n";
+}
+
+// db copy --from an address book an older Windows version kept in Microsoft Access: every row
+// into the folder's file or its server; the Access file is only read.
+void CliTest::copyFromAnAccessFile() {
+    QFETCH(QString, file);
+    QFETCH(qint64, cutAt);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, onServer);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    const ServerDatabase server;
+    if (onServer && !server.available())
+        QSKIP(qPrintable(ServerDatabase::skipReason()));
+    TestFolder folder;
+    addShipped(folder);
+    QTemporaryDir files;
+    const QString access = files.filePath("старая книга " + file);
+    {
+        QFile source(ENVALO_TEST_ACCESS_DIR "/" + file);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QByteArray bytes = source.readAll();
+        if (cutAt >= 0)
+            bytes.truncate(cutAt);
+        QFile out(access);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    }
+    const QByteArray accessBytes = contents(access);
+    const Untouched untouched{folder};
+    QStringList line{"db", "copy", "--folder", folder.appdir()};
+    if (onServer)
+        line << "--database" << server.text();
+    for (QString argument : arguments)
+        line << argument.replace("%A", access);
+    const Result result = runCli(line);
+    QCOMPARE(result.status, status);
+    message.replace("%F", folder.appdir()).replace("%A", access);
+    QVERIFY2(result.err.endsWith(message), qPrintable(result.err));
+    QCOMPARE(result.out, QString());
+    QCOMPARE(contents(access), accessBytes);
+    if (status != 0 || onServer)
+        untouched.verify();
+    if (status != 0)
+        return;
+    const QString names = "select name from `table` order by id";
+    const QVariantList copied =
+        onServer ? server.column(ServerDatabase::inServerWords(names)) : folder.column(names);
+    QCOMPARE(copied.size(), 503);
+    QCOMPARE(copied.at(0).toString(), "Иванов Иван Иванович");
+    QCOMPARE(copied.at(1).toString(), "ООО «Ромашка» — №1 ёЁ");
+    QCOMPARE(copied.at(502).toString(), "Получатель 0499");
+    const QString ticked = "select count(*) from `table` where galka = 1";
+    QCOMPARE(
+        (onServer ? server.column(ServerDatabase::inServerWords(ticked)) : folder.column(ticked))
+            .value(0)
+            .toInt(),
+        168);
 }
 
 void CliTest::printsFromTheServer_data() {
